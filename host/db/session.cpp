@@ -1,9 +1,15 @@
 #include "host/db/session.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "host/db/driver.h"
 #include "host/rtl/cp1251.h"
@@ -28,6 +34,32 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The reconnect_seconds of params: the default when unset, -1 when it is not
+// a whole number from 0 to kMaxReconnectSeconds.
+int ReconnectSetting(const std::map<std::string, std::string>& params) {
+  const auto it = params.find("reconnect_seconds");
+  if (it == params.end()) return kDefaultReconnectSeconds;
+  const std::string v = Trim(it->second);
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int n = std::stoi(v);
+  return n <= kMaxReconnectSeconds ? n : -1;
+}
+
+// The alias's settings beyond the driver's own.
+std::string SettingProblem(const std::string& name, const std::map<std::string, std::string>& params) {
+  if (ReconnectSetting(params) < 0)
+    return "Alias " + name + ": reconnect_seconds must be a whole number from 0 to " +
+           IntToStr(kMaxReconnectSeconds);
+  return "";
+}
+
+// Whether an alias's settings hold a password anywhere.
+bool HoldsPassword(const std::map<std::string, std::string>& params) {
+  if (params.count("password")) return true;
+  const auto it = params.find("conninfo");
+  return it != params.end() && HidePassword(it->second) != it->second;
+}
+
 // Checks an alias definition; the empty text when it is sound, else why not.
 std::string Problem(const std::string& name, const std::string& driver,
                     const std::map<std::string, std::string>& params) {
@@ -35,12 +67,12 @@ std::string Problem(const std::string& name, const std::string& driver,
   if (driver == "sqlite") {
     const auto it = params.find("path");
     if (it == params.end() || it->second.empty()) return "Alias " + name + " needs a path";
-    return "";
+    return SettingProblem(name, params);
   }
   if (driver == "postgresql") {
     const auto it = params.find("conninfo");
     if (it == params.end() || it->second.empty()) return "Alias " + name + " needs a conninfo";
-    return "";
+    return SettingProblem(name, params);
   }
   return "Unknown database driver '" + driver + "' (sqlite or postgresql)";
 }
@@ -66,6 +98,9 @@ bool Like(const std::string& text, const std::string& pattern) {
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
+
+// The system's words for an errno value, in 1251.
+std::string FromUtf8Message(int error) { return db::FromUtf8(std::strerror(error)); }
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -103,8 +138,14 @@ std::string TSession::DefaultAliasFile() const {
 void TSession::LoadAliasFile(const std::string& path) {
   loaded_ = true;
   const fs::path file(Cp1251ToUtf8(path));
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) throw EDatabaseError("Alias file is a directory: " + path);
   std::ifstream in(file);
-  if (!in) throw EDatabaseError("Alias file not found: " + path);
+  if (!in) {
+    const int error = errno;
+    if (!fs::exists(file, ec)) throw EDatabaseError("Alias file not found: " + path);
+    throw EDatabaseError("Cannot read alias file " + path + ": " + FromUtf8Message(error));
+  }
   std::vector<Alias> found;
   std::vector<int> lines;
   std::string line;
@@ -142,16 +183,81 @@ void TSession::LoadAliasFile(const std::string& path) {
       found.back().params[key] = value;
     }
   }
+  if (in.bad()) throw EDatabaseError("Cannot read alias file " + path + ": " + FromUtf8Message(errno));
+  bool password = false;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const std::string problem = Problem(found[i].name, found[i].driver, found[i].params);
     if (!problem.empty()) fail(lines[i], problem);
+    password = password || HoldsPassword(found[i].params);
   }
+  // One pass with an index by name: a file of many aliases loads in linear
+  // time. An alias from code stays; one from a file (or an earlier section)
+  // is replaced in its place.
+  std::unordered_map<std::string, std::size_t> at;
+  for (std::size_t i = 0; i < aliases_.size(); ++i) at.emplace(Lower(aliases_[i].name), i);
   for (auto& a : found) {
-    const Alias* existing = Find(a.name);
-    if (existing && existing->fromCode) continue;
-    if (existing) DeleteAlias(a.name);
-    aliases_.push_back(std::move(a));
+    const auto [it, fresh] = at.emplace(Lower(a.name), aliases_.size());
+    if (fresh) {
+      aliases_.push_back(std::move(a));
+    } else if (!aliases_[it->second].fromCode) {
+      aliases_[it->second] = std::move(a);
+    }
   }
+  struct stat st {};
+  if (password && ::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    std::fprintf(stderr,
+                 "warning: alias file %s holds a password and can be read by group or others; "
+                 "permissions should be u=rw (0600) or less\n",
+                 file.c_str());
+}
+
+int ReconnectSeconds(const TDatabaseInfo& db) {
+  const int n = ReconnectSetting(db.params);
+  return n < 0 ? kDefaultReconnectSeconds : n;
+}
+
+std::string HidePassword(const std::string& conninfo) {
+  std::string out = conninfo;
+  const bool uri = out.rfind("postgresql://", 0) == 0 || out.rfind("postgres://", 0) == 0;
+  if (uri) {
+    // postgresql://user:PASSWORD@host/db?password=PASSWORD&...
+    const std::size_t start = out.find("://") + 3;
+    const std::size_t end = std::min(out.find_first_of("/?", start), out.size());
+    const std::size_t at = out.rfind('@', end == out.size() ? std::string::npos : end);
+    if (at != std::string::npos && at >= start) {
+      const std::size_t colon = out.find(':', start);
+      if (colon < at) out.replace(colon + 1, at - colon - 1, "***");
+    }
+    const std::size_t query = out.find('?');
+    if (query == std::string::npos) return out;
+    for (std::size_t p = query + 1; p < out.size();) {
+      std::size_t amp = out.find('&', p);
+      if (amp == std::string::npos) amp = out.size();
+      if (out.compare(p, 9, "password=") == 0 && amp > p + 9) {
+        out.replace(p + 9, amp - p - 9, "***");
+        amp = p + 12;
+      }
+      p = amp + 1;
+    }
+    return out;
+  }
+  for (std::size_t at = out.find("password"); at != std::string::npos; at = out.find("password", at + 1)) {
+    std::size_t v = at + 8;
+    while (v < out.size() && out[v] == ' ') ++v;
+    if (v >= out.size() || out[v] != '=') continue;
+    ++v;
+    while (v < out.size() && out[v] == ' ') ++v;
+    std::size_t end = v;
+    if (end < out.size() && out[end] == '\'') {
+      for (++end; end < out.size() && out[end] != '\''; ++end)
+        if (out[end] == '\\') ++end;
+      if (end < out.size()) ++end;
+    } else {
+      while (end < out.size() && out[end] != ' ') ++end;
+    }
+    out.replace(v, end - v, "***");
+  }
+  return out;
 }
 
 void TSession::EnsureLoaded() {

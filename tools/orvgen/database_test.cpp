@@ -37,9 +37,13 @@ class OrvgenDatabase : public ::testing::Test {
     std::string out = p.ReadAll();
     return {p.Wait(), out};
   }
-  std::string Write(const std::string& name, const std::string& text) {
+  // A file of the home directory, readable by its owner only unless shared.
+  std::string Write(const std::string& name, const std::string& text, bool shared = false) {
     const std::string path = home_ + "/" + name;
     std::ofstream(path) << text;
+    fs::permissions(path, shared ? fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                       fs::perms::others_read
+                                 : fs::perms::owner_read | fs::perms::owner_write);
     return path;
   }
 
@@ -50,7 +54,12 @@ TEST_F(OrvgenDatabase, AliasesListsTheSessionsDatabases) {
   const std::string shared = Write("shared.ini",
                                    "[Shared]\ndriver = postgresql\n"
                                    "conninfo = host=db.example password=secret dbname=orv\n");
-  const std::string own = Write("own.ini", "[tGenAlias]\ndriver = sqlite\npath = /srv/gen\n");
+  const std::string own = Write("own.ini", "[tGenAlias]\ndriver = sqlite\npath = /srv/gen\n", true);
+  const std::string readable = Write("readable.ini",
+                                     "[Open]\ndriver = postgresql\nconninfo = host=h password=secret\n", true);
+  const std::string uri = Write("uri.ini",
+                                "[Uri]\ndriver = postgresql\n"
+                                "conninfo = postgresql://orv:secret@db.example:5432/orv?sslmode=require&password=again\n");
   const std::string missing = home_ + "/missing.ini";
   const std::string builtIn = "tGenAlias\tsqlite\t" + home_ + "/data/orv/tGenAlias\t(built-in default)\n";
   // arguments, exit status, output
@@ -59,6 +68,15 @@ TEST_F(OrvgenDatabase, AliasesListsTheSessionsDatabases) {
       {{"aliases", "--aliases", shared}, 0, "Shared\tpostgresql\thost=db.example password=*** dbname=orv\n" + builtIn},
       {{"aliases", "--aliases", own}, 0, "tGenAlias\tsqlite\t/srv/gen\n"},
       {{"aliases", "--aliases", missing}, 1, "orvgen: Alias file not found: " + missing + "\n"},
+      // Passwords stay hidden in the URI form too.
+      {{"aliases", "--aliases", uri}, 0,
+       builtIn + "Uri\tpostgresql\tpostgresql://orv:***@db.example:5432/orv?sslmode=require&password=***\n"},
+      // A password that group or others can read draws a warning, as libpq's
+      // password file does.
+      {{"aliases", "--aliases", readable}, 0,
+       "warning: alias file " + readable + " holds a password and can be read by group or others; "
+       "permissions should be u=rw (0600) or less\nOpen\tpostgresql\thost=h password=***\n" + builtIn},
+      {{"aliases", "--aliases", home_}, 1, "orvgen: Alias file is a directory: " + home_ + "\n"},
       {{"tables", "--db", "nope"}, 1,
        "orvgen: Unknown database \"nope\": no alias of that name and no such directory\n"},
       {{"tables", "--aliases", own}, 1,
