@@ -60,6 +60,9 @@ TEST_F(OrvgenDatabase, AliasesListsTheSessionsDatabases) {
   const std::string uri = Write("uri.ini",
                                 "[Uri]\ndriver = postgresql\n"
                                 "conninfo = postgresql://orv:secret@db.example:5432/orv?sslmode=require&password=again\n");
+  const std::string ha = Write("ha.ini",
+                               "[Ha]\ndriver = postgresql\nconninfo = host=10.0.0.1,10.0.0.2 port=5432,5433 "
+                               "password=secret target_session_attrs=read-write\n");
   const std::string missing = home_ + "/missing.ini";
   const std::string builtIn = "tGenAlias\tsqlite\t" + home_ + "/data/orv/tGenAlias\t(built-in default)\n";
   // arguments, exit status, output
@@ -76,6 +79,10 @@ TEST_F(OrvgenDatabase, AliasesListsTheSessionsDatabases) {
       {{"aliases", "--aliases", readable}, 0,
        "warning: alias file " + readable + " holds a password and can be read by group or others; "
        "permissions should be u=rw (0600) or less\nOpen\tpostgresql\thost=h password=***\n" + builtIn},
+      // A standby to fail over to: every server spelled out.
+      {{"aliases", "--aliases", ha}, 0,
+       "Ha\tpostgresql\thost=10.0.0.1,10.0.0.2 port=5432,5433 password=*** target_session_attrs=read-write"
+       "\tservers 10.0.0.1:5432, 10.0.0.2:5433\n" + builtIn},
       {{"aliases", "--aliases", home_}, 1, "orvgen: Alias file is a directory: " + home_ + "\n"},
       {{"tables", "--db", "nope"}, 1,
        "orvgen: Unknown database \"nope\": no alias of that name and no such directory\n"},
