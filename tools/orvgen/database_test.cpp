@@ -64,25 +64,25 @@ TEST_F(OrvgenDatabase, AliasesListsTheSessionsDatabases) {
                                "[Ha]\ndriver = postgresql\nconninfo = host=10.0.0.1,10.0.0.2 port=5432,5433 "
                                "password=secret target_session_attrs=read-write\n");
   const std::string missing = home_ + "/missing.ini";
-  const std::string builtIn = "tGenAlias\tsqlite\t" + home_ + "/data/orv/tGenAlias\t(built-in default)\n";
+  const std::string built_in = "tGenAlias\tsqlite\t" + home_ + "/data/orv/tGenAlias\t(built-in default)\n";
   // arguments, exit status, output
   const std::vector<std::tuple<std::vector<std::string>, int, std::string>> cases = {
-      {{"aliases"}, 0, builtIn},
-      {{"aliases", "--aliases", shared}, 0, "Shared\tpostgresql\thost=db.example password=*** dbname=orv\n" + builtIn},
+      {{"aliases"}, 0, built_in},
+      {{"aliases", "--aliases", shared}, 0, "Shared\tpostgresql\thost=db.example password=*** dbname=orv\n" + built_in},
       {{"aliases", "--aliases", own}, 0, "tGenAlias\tsqlite\t/srv/gen\n"},
       {{"aliases", "--aliases", missing}, 1, "orvgen: Alias file not found: " + missing + "\n"},
       // Passwords stay hidden in the URI form too.
       {{"aliases", "--aliases", uri}, 0,
-       builtIn + "Uri\tpostgresql\tpostgresql://orv:***@db.example:5432/orv?sslmode=require&password=***\n"},
+       built_in + "Uri\tpostgresql\tpostgresql://orv:***@db.example:5432/orv?sslmode=require&password=***\n"},
       // A password that group or others can read draws a warning, as libpq's
       // password file does.
       {{"aliases", "--aliases", readable}, 0,
        "warning: alias file " + readable + " holds a password and can be read by group or others; "
-       "permissions should be u=rw (0600) or less\nOpen\tpostgresql\thost=h password=***\n" + builtIn},
+       "permissions should be u=rw (0600) or less\nOpen\tpostgresql\thost=h password=***\n" + built_in},
       // A standby to fail over to: every server spelled out.
       {{"aliases", "--aliases", ha}, 0,
        "Ha\tpostgresql\thost=10.0.0.1,10.0.0.2 port=5432,5433 password=*** target_session_attrs=read-write"
-       "\tservers 10.0.0.1:5432, 10.0.0.2:5433\n" + builtIn},
+       "\tservers 10.0.0.1:5432, 10.0.0.2:5433\n" + built_in},
       {{"aliases", "--aliases", home_}, 1, "orvgen: Alias file is a directory: " + home_ + "\n"},
       {{"tables", "--db", "nope"}, 1,
        "orvgen: Unknown database \"nope\": no alias of that name and no such directory\n"},
@@ -120,7 +120,7 @@ TEST_P(OrvgenTables, TablesListsADatabasesTables) {
   ORV_SKIP_UNLESS_AVAILABLE(GetParam());
   TestDatabase db(GetParam());
   for (const char* name : {"GENTBL.DB", "Other"}) {
-    TComponentPtr<TTable> t = orv::testing::TableOf(db.alias(), name);
+    TComponentPtr<TTable> t = orv::testing::TableOf(db.Alias(), name);
     t->CreateTable({{"N", ftInteger, 0}});
   }
   const bool sqlite = testing::Caps(GetParam()).table_files;  // names with their extension
@@ -132,7 +132,7 @@ TEST_P(OrvgenTables, TablesListsADatabasesTables) {
       {{"x*"}, ""},
   };
   for (const auto& [extra, output] : cases) {
-    std::vector<std::string> args{"tables", "--aliases", db.aliasFile(), "--db", db.alias()};
+    std::vector<std::string> args{"tables", "--aliases", db.AliasFile(), "--db", db.Alias()};
     args.insert(args.end(), extra.begin(), extra.end());
     const auto [status, got] = Run(args);
     EXPECT_EQ(status, 0);
