@@ -1,0 +1,341 @@
+#include <orv/host/db/session.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include <orv/host/db/driver.h>
+#include <orv/host/rtl/cp1251.h>
+#include <orv/host/rtl/sysutils.h>
+
+namespace orv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  const auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The reconnect_seconds of params: the default when unset, -1 when it is not
+// a whole number from 0 to kMaxReconnectSeconds.
+int ReconnectSetting(const std::map<std::string, std::string>& params) {
+  const auto it = params.find("reconnect_seconds");
+  if (it == params.end()) return kDefaultReconnectSeconds;
+  const std::string v = Trim(it->second);
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const int n = std::stoi(v);
+  return n <= kMaxReconnectSeconds ? n : -1;
+}
+
+// The alias's settings beyond the driver's own.
+std::string SettingProblem(const std::string& name, const std::map<std::string, std::string>& params) {
+  if (ReconnectSetting(params) < 0)
+    return "Alias " + name + ": reconnect_seconds must be a whole number from 0 to " +
+           IntToStr(kMaxReconnectSeconds);
+  return "";
+}
+
+// Whether an alias's settings hold a password anywhere.
+bool HoldsPassword(const std::map<std::string, std::string>& params) {
+  if (params.count("password")) return true;
+  const auto it = params.find("conninfo");
+  return it != params.end() && HidePassword(it->second) != it->second;
+}
+
+// Checks an alias definition; the empty text when it is sound, else why not.
+std::string Problem(const std::string& name, const std::string& driver,
+                    const std::map<std::string, std::string>& params) {
+  if (Trim(name).empty()) return "An alias needs a name";
+  if (driver == "sqlite") {
+    const auto it = params.find("path");
+    if (it == params.end() || it->second.empty()) return "Alias " + name + " needs a path";
+    return SettingProblem(name, params);
+  }
+  if (driver == "postgresql") {
+    const auto it = params.find("conninfo");
+    if (it == params.end() || it->second.empty()) return "Alias " + name + " needs a conninfo";
+    return SettingProblem(name, params);
+  }
+  return "Unknown database driver '" + driver + "' (sqlite or postgresql)";
+}
+
+// Case-insensitive match of text against a pattern of * and ?.
+bool Like(const std::string& text, const std::string& pattern) {
+  std::size_t t = 0, p = 0, star = std::string::npos, mark = 0;
+  auto eq = [](char a, char b) { return CompareText(std::string(1, a), std::string(1, b)) == 0; };
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || eq(pattern[p], text[t]))) {
+      ++t;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = t;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// The system's words for an errno value, in 1251.
+std::string FromUtf8Message(int error) { return db::FromUtf8(std::strerror(error)); }
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+}  // namespace
+
+void TSession::AddAlias(const std::string& name, const std::string& driver,
+                        const std::map<std::string, std::string>& params) {
+  const std::string problem = Problem(name, driver, params);
+  if (!problem.empty()) throw EDatabaseError(problem);
+  DeleteAlias(name);
+  index_[Lower(Trim(name))] = aliases_.size();
+  aliases_.push_back({Trim(name), driver, params, true});
+}
+
+void TSession::DeleteAlias(const std::string& name) {
+  const auto it = index_.find(Lower(name));
+  if (it == index_.end()) return;
+  aliases_.erase(aliases_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  index_.clear();
+  for (std::size_t i = 0; i < aliases_.size(); ++i) index_.emplace(Lower(aliases_[i].name), i);
+}
+
+std::string TSession::DefaultAliasFile() const {
+  const std::string env = Env("ORV_ALIASES");
+  if (!env.empty()) return env;
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (config.empty()) {
+    const std::string home = Env("HOME");
+    if (home.empty()) return "";
+    config = home + "/.config";
+  }
+  return config + "/orv/aliases.ini";
+}
+
+void TSession::LoadAliasFile(const std::string& path) {
+  loaded_ = true;
+  const fs::path file(Cp1251ToUtf8(path));
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) throw EDatabaseError("Alias file is a directory: " + path);
+  std::ifstream in(file);
+  if (!in) {
+    const int error = errno;
+    if (!fs::exists(file, ec)) throw EDatabaseError("Alias file not found: " + path);
+    throw EDatabaseError("Cannot read alias file " + path + ": " + FromUtf8Message(error));
+  }
+  std::vector<Alias> found;
+  std::vector<int> lines;
+  std::string line;
+  int number = 0;
+  auto fail = [&](int at, const std::string& what) -> void {
+    throw EDatabaseError(path + ":" + IntToStr(at) + ": " + what);
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    const std::optional<std::string> text = Utf8ToCp1251(line);
+    if (!text) fail(number, "text that code page 1251 cannot hold");
+    const std::string t = Trim(*text);
+    if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+    if (t[0] == '[') {
+      if (t.back() != ']' || Trim(t.substr(1, t.size() - 2)).empty()) fail(number, "a section is written [NAME]");
+      found.push_back({Trim(t.substr(1, t.size() - 2)), "", {}, false});
+      lines.push_back(number);
+      continue;
+    }
+    const auto eq = t.find('=');
+    if (eq == std::string::npos) fail(number, "expected KEY = VALUE");
+    if (found.empty()) fail(number, "a setting before the first [ALIAS] section");
+    const std::string key = Lower(Trim(t.substr(0, eq)));
+    std::string value = Trim(t.substr(eq + 1));
+    if (key == "driver") {
+      found.back().driver = Lower(value);
+    } else {
+      if (key == "path" && !value.empty()) {
+        const fs::path p(Cp1251ToUtf8(value));
+        if (p.is_relative()) value = Utf8ToCp1251(file.parent_path().empty()
+                                                      ? p.string()
+                                                      : (file.parent_path() / p).lexically_normal().string())
+                                          .value_or(value);
+      }
+      found.back().params[key] = value;
+    }
+  }
+  if (in.bad()) throw EDatabaseError("Cannot read alias file " + path + ": " + FromUtf8Message(errno));
+  bool password = false;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const std::string problem = Problem(found[i].name, found[i].driver, found[i].params);
+    if (!problem.empty()) fail(lines[i], problem);
+    password = password || HoldsPassword(found[i].params);
+  }
+  // One pass with an index by name: a file of many aliases loads in linear
+  // time. An alias from code stays; one from a file (or an earlier section)
+  // is replaced in its place.
+  for (auto& a : found) {
+    const auto [it, fresh] = index_.emplace(Lower(a.name), aliases_.size());
+    if (fresh) {
+      aliases_.push_back(std::move(a));
+    } else if (!aliases_[it->second].from_code) {
+      aliases_[it->second] = std::move(a);
+    }
+  }
+  struct stat st {};
+  if (password && ::stat(file.c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    std::fprintf(stderr,
+                 "warning: alias file %s holds a password and can be read by group or others; "
+                 "permissions should be u=rw (0600) or less\n",
+                 file.c_str());
+}
+
+int ReconnectSeconds(const TDatabaseInfo& db) {
+  const int n = ReconnectSetting(db.params);
+  return n < 0 ? kDefaultReconnectSeconds : n;
+}
+
+std::string HidePassword(const std::string& conninfo) {
+  std::string out = conninfo;
+  const bool uri = out.rfind("postgresql://", 0) == 0 || out.rfind("postgres://", 0) == 0;
+  if (uri) {
+    // postgresql://user:PASSWORD@host/db?password=PASSWORD&...
+    const std::size_t start = out.find("://") + 3;
+    const std::size_t end = std::min(out.find_first_of("/?", start), out.size());
+    const std::size_t at = out.rfind('@', end == out.size() ? std::string::npos : end);
+    if (at != std::string::npos && at >= start) {
+      const std::size_t colon = out.find(':', start);
+      if (colon < at) out.replace(colon + 1, at - colon - 1, "***");
+    }
+    const std::size_t query = out.find('?');
+    if (query == std::string::npos) return out;
+    for (std::size_t p = query + 1; p < out.size();) {
+      std::size_t amp = out.find('&', p);
+      if (amp == std::string::npos) amp = out.size();
+      if (out.compare(p, 9, "password=") == 0 && amp > p + 9) {
+        out.replace(p + 9, amp - p - 9, "***");
+        amp = p + 12;
+      }
+      p = amp + 1;
+    }
+    return out;
+  }
+  // key = value pairs as libpq reads them: blanks around '=', a value quoted
+  // or bare, a backslash escaping the next character in either.
+  auto blank = [&](std::size_t i) { return i < out.size() && std::isspace(static_cast<unsigned char>(out[i])); };
+  for (std::size_t i = 0; i < out.size();) {
+    while (blank(i)) ++i;
+    const std::size_t key = i;
+    while (i < out.size() && out[i] != '=' && !blank(i)) ++i;
+    const bool password = out.compare(key, i - key, "password") == 0;
+    while (blank(i)) ++i;
+    if (i >= out.size() || out[i] != '=') continue;  // not a pair: libpq refuses it
+    ++i;
+    while (blank(i)) ++i;
+    const std::size_t value = i;
+    if (i < out.size() && out[i] == '\'') {
+      for (++i; i < out.size() && out[i] != '\''; ++i)
+        if (out[i] == '\\') ++i;
+      if (i < out.size()) ++i;
+    } else {
+      for (; i < out.size() && !blank(i); ++i)
+        if (out[i] == '\\') ++i;
+    }
+    i = std::min(i, out.size());
+    if (password) {
+      out.replace(value, i - value, "***");
+      i = value + 3;
+    }
+  }
+  return out;
+}
+
+void TSession::EnsureLoaded() {
+  if (loaded_) return;
+  loaded_ = true;
+  const std::string path = DefaultAliasFile();
+  if (path.empty()) return;
+  const bool from_env = !Env("ORV_ALIASES").empty();
+  std::error_code ec;
+  if (!from_env && !fs::exists(path, ec)) return;
+  LoadAliasFile(Utf8ToCp1251(path).value_or(path));
+}
+
+const TSession::Alias* TSession::Find(const std::string& name) const {
+  const auto it = index_.find(Lower(name));
+  return it == index_.end() ? nullptr : &aliases_[it->second];
+}
+
+void TSession::GetAliasNames(TStrings& list) {
+  EnsureLoaded();
+  std::vector<std::string> names;
+  for (const auto& a : aliases_) names.push_back(a.name);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  list.Clear();
+  for (const auto& n : names) list.Add(n);
+}
+
+bool TSession::IsAlias(const std::string& name) {
+  EnsureLoaded();
+  return Find(name) != nullptr;
+}
+
+TDatabaseInfo TSession::AliasInfo(const std::string& name) {
+  EnsureLoaded();
+  const Alias* a = Find(name);
+  if (!a) throw EDatabaseError("Unknown database \"" + name + "\": no alias of that name and no such directory");
+  return {name, a->driver, a->params};
+}
+
+TDatabaseInfo TSession::ResolveDatabase(const std::string& name) {
+  if (Trim(name).empty()) throw EDatabaseError("No database name given");
+  if (IsAlias(name)) return AliasInfo(name);
+  std::error_code ec;
+  if (fs::is_directory(fs::path(Cp1251ToUtf8(name)), ec)) return {name, "sqlite", {{"path", name}}};
+  throw EDatabaseError("Unknown database \"" + name + "\": no alias of that name and no such directory");
+}
+
+void TSession::GetTableNames(const std::string& database_name, const std::string& pattern, bool extensions,
+                             bool system_tables, TStrings& list) {
+  const TDatabaseInfo info = ResolveDatabase(database_name);
+  db::Driver* d = db::FindDriver(info.driver);
+  if (!d) throw EDatabaseError("Unknown database driver '" + info.driver + "' (sqlite or postgresql)");
+  std::vector<std::string> names = d->TableNames(info, extensions, system_tables);
+  const std::string p = Trim(pattern);
+  if (!p.empty() && p != "*")
+    names.erase(std::remove_if(names.begin(), names.end(), [&](const std::string& n) { return !Like(n, p); }),
+                names.end());
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  list.Clear();
+  for (const auto& n : names) list.Add(n);
+}
+
+TSession* Session() {
+  static TSession session;
+  return &session;
+}
+
+}  // namespace orv
